@@ -85,6 +85,41 @@ TEST_F(ChangeLocationTest, AServerThatCannotBeReachedIsToldAndAskedAgain) {
     EXPECT_EQ(logEntries(), 0);
 }
 
+TEST_F(ChangeLocationTest, AHostWithAPortOrPathInItIsRefusedBeforeConnecting) {
+    prompter.choices.enqueue(1);
+    prompter.serverLogins.enqueue(
+        ServerLoginAnswer{{"127.0.0.1:55432/postgres?x=", 5432, "quorvelle", "ann"}, {}});
+    window->Image4_Click();
+
+    ASSERT_EQ(prompter.calls.size(), 4);
+    EXPECT_TRUE(prompter.calls[2].text.startsWith(
+        "Could not connect to the site server:\r\nThe site server host must be a host name or an "
+        "IP address alone"))
+        << prompter.calls[2].text.toStdString();
+    EXPECT_EQ(prompter.last().kind, "serverLogin");
+    EXPECT_FALSE(QFile::exists(locationFilePath(folder())));
+    EXPECT_EQ(window->state().dbPath, dbPath());
+}
+
+class StartUpLocationTest : public MainWindowTest {};
+
+TEST_F(StartUpLocationTest, AnAddressThatCannotBeReadIsToldWithoutItsPassword) {
+    writeLocationFile(folder(), "postgresql://ann:hunter2@localhost:notaport/quorvelle");
+    open();
+    ASSERT_GE(prompter.calls.size(), 2);
+    EXPECT_EQ(prompter.calls[0].text,
+              "Could not connect to the site server postgresql://ann:****@localhost:notaport/"
+              "quorvelle:\r\nNot a site server address (postgresql://user@host:5432/database): "
+              "postgresql://ann:****@localhost:notaport/quorvelle");
+    EXPECT_EQ(prompter.calls[1].kind, "serverLogin");
+    for (const ScriptedPrompter::Call& call : prompter.calls) {
+        EXPECT_FALSE(call.text.contains("hunter2") || call.extra.contains("hunter2"));
+    }
+    // The dialog was cancelled: the failure is logged, still without the password.
+    EXPECT_EQ(logEntries(), 1);
+    EXPECT_FALSE(logText().contains("hunter2")) << logText().toStdString();
+}
+
 // The main window on a site server of the test run's PostgreSQL.
 class SiteServerTest : public MainWindowTest {
 protected:
@@ -294,4 +329,32 @@ TEST_F(SiteServerTest, AtStartUpAnEmptyServerIsOfferedTheRegisterBeforeAnythingE
     Connection db;
     db.open(server->uri());
     EXPECT_TRUE(hasRegister(db));
+}
+
+TEST_F(SiteServerTest, TheSettingsOfTheLocationAreUsedAndKeptWhenTheServerIsConfirmed) {
+    {
+        Connection db;
+        db.open(server->uri());
+        createSchema(db);
+    }
+    const QString location = server->uri() + "?sslmode=disable&application_name=site%20pc";
+    writeLocationFile(folder(), location);
+    open();
+    EXPECT_EQ(window->state().dbPath, location);
+    EXPECT_EQ(window->state().db->scalar("SELECT current_setting('application_name')").toString(),
+              "site pc");
+
+    // The dialog is offered the settings, and confirming it unchanged writes them back.
+    const std::optional<ServerLogin> named = parseServerUri(location);
+    ASSERT_TRUE(named);
+    prompter.clear();
+    prompter.choices.enqueue(1);
+    prompter.serverLogins.enqueue(ServerLoginAnswer{*named, {}});
+    window->Image4_Click();
+    EXPECT_EQ(prompter.calls[1].kind, "serverLogin");
+    EXPECT_TRUE(prompter.calls[1].extra.endsWith("?sslmode=disable&application_name=site%20pc"))
+        << prompter.calls[1].extra.toStdString();
+    EXPECT_TRUE(locationLine(folder()).contains("?sslmode=disable&application_name=site%20pc"))
+        << locationLine(folder()).toStdString();
+    EXPECT_FALSE(window->endRequested());
 }

@@ -487,6 +487,41 @@ TEST_F(CommandLineTest, ImportWhileTheEventLogIsHeldStoresNeitherReadingsNorEven
     importWhileTheEventLogIsHeld(dbPath(), {});
 }
 
+TEST_F(CommandLineTest, OnlyNineAsciiDigitsNameASensor) {
+    const QByteArray before = digest(dbPath());
+    for (const QString number :
+         {"+12052100", " 12052100", "\uFF11\uFF12\uFF10\uFF15\uFF14\uFF11\uFF10\uFF10\uFF11",
+          "12052100a", "1205.2100", "1205410010"}) {
+        const ProgramRun r = run({"export", "--sensor", number, file("out.xlsx")});
+        EXPECT_EQ(r.exitCode, 2) << number.toStdString();
+        EXPECT_TRUE(r.err.startsWith("quorvelle: --sensor wants a sensor number of nine digits, "
+                                     "not '" +
+                                     number + "'"))
+            << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file("out.xlsx")));
+    EXPECT_EQ(digest(dbPath()), before);
+    EXPECT_EQ(run({"export", "--sensor", kSensor, file("out.xlsx")}).exitCode, 0);
+}
+
+TEST_F(CommandLineTest, AServerAddressThatCannotBeUsedIsReportedWithoutItsPassword) {
+    for (const QString uri :
+         {"postgresql://ann:hunter2@localhost:notaport/quorvelle",
+          "postgresql://ann:hunter2@localhost:5432", "postgresql://ann:hunter2@[::1/quorvelle",
+          "postgresql://ann:hunter2@localhost/quorvelle?password=hunter2"}) {
+        const ProgramRun r = run({"--database", uri, "status"});
+        EXPECT_EQ(r.exitCode, 1) << uri.toStdString();
+        EXPECT_TRUE(r.err.contains("Database connection error")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("quorvelle: Err #")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("hunter2")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    QFile log(data_ + "/VARLO_MM_logfile.txt");
+    if (log.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(log.readAll().contains("hunter2"));
+    }
+}
+
 namespace {
 
 // The same register on a server database of its own, named by --database; the data folder's

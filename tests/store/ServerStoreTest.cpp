@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -156,6 +157,42 @@ TEST_F(ServerConnectionTest, AWrongPartOfTheLoginIsNamedWithoutAHang) {
     EXPECT_FALSE(password.contains("wrong password"));
 
     EXPECT_TRUE(refusal("postgresql://host:5432").contains("Not a site server address"));
+}
+
+TEST_F(ServerConnectionTest, SettingsOfTheAddressNeverReachAnotherDatabaseOrHost) {
+    ServerDatabase other;
+    ASSERT_TRUE(other.available()) << other.reason().toStdString();
+    const auto opened = [&](const QString& query) {
+        Connection db;
+        db.open(server.uri() + "?" + query);
+        return std::pair{db.scalar("SELECT current_database()").toString(),
+                         db.scalar("SELECT current_setting('application_name')").toString()};
+    };
+    EXPECT_EQ(opened("application_name=x%20dbname%3D" + other.name()),
+              std::pair(server.name(), "x dbname=" + other.name()));
+    const QString quoted = "x' dbname='" + other.name() + "' \\";
+    EXPECT_EQ(opened("application_name=" + QUrl::toPercentEncoding(quoted) + "&connect_timeout=3"),
+              std::pair(server.name(), quoted));
+
+    // Refused before any connection is tried, naming the setting.
+    EXPECT_TRUE(refusal(server.uri() + "?sslmode=prefer%20host%3D127.0.0.2").startsWith("sslmode"));
+    EXPECT_TRUE(refusal(server.uri() + "?dbname=" + other.name())
+                    .startsWith("\"dbname\" is not a setting the site server address may carry"));
+}
+
+TEST(ServerAddressTest, AnAddressThatCannotBeReadIsRefusedWithoutItsPassword) {
+    for (const QString uri :
+         {"postgresql://ann:hunter2@localhost:notaport/quorvelle",
+          "postgresql://ann:hunter2@localhost:5432", "postgresql://ann:hunter2@[::1/quorvelle"}) {
+        Connection db;
+        const std::optional<DbError> failure = failureOf([&] { db.open(uri); });
+        ASSERT_TRUE(failure) << uri.toStdString();
+        EXPECT_EQ(failure->kind(), DbErrorKind::Unreachable);
+        EXPECT_TRUE(failure->description().startsWith("Not a site server address"));
+        EXPECT_TRUE(failure->description().endsWith(QString(uri).replace("hunter2", "****")))
+            << failure->description().toStdString();
+        EXPECT_FALSE(failure->description().contains("hunter2"));
+    }
 }
 
 TEST_F(ServerConnectionTest, AServerThatWentAwayFailsTheNextStatementWithoutAHalfWrite) {
